@@ -1,10 +1,20 @@
 // Talking to the dealer's service, against the local stand-in and, for what
 // the stand-in never answers, a canned HTTP peer: the bytes a statement
-// travels as and what the client makes of every answer; the stand-in's own
-// contract; a file downloaded whole into the cache or not at all, never
-// outside it nor through what someone else planted; and the proxy chosen.
+// travels as and what the client makes of every answer, a silent service and
+// a proxy; the stand-in's own contract; a file downloaded whole into the cache
+// or not at all, never outside it nor through what someone else planted; what
+// survives a broken road (a transfer cut at half goes on from where it stopped,
+// only for the same version of the file; a volume without room is refused
+// before a byte is written; a quit or "Прервать" leaves no file at the cache
+// path; only a certificate the client trusts for the service's host lets a
+// statement out); the proxy chosen; the support log and the schedule of the
+// automatic check.
+#include "app/supportlog.h"
+#include "app/updatecheckschedule.h"
+#include "service/actionstop.h"
 #include "service/downloadcache.h"
 #include "service/filedownload.h"
+#include "service/logging.h"
 #include "service/proxy.h"
 #include "service/proxydecision.h"
 #include "service/serviceaddress.h"
@@ -15,6 +25,8 @@
 #include "tests/support/cannedhttpserver.h"
 #include "tests/support/devserviceprocess.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/messageboxcatcher.h"
+#include "tests/support/testfiles.h"
 
 #include <QtNetwork>
 #include <QtTest>
@@ -26,23 +38,53 @@
 
 using namespace zv;
 using test::CannedHttpServer;
+using test::fileBytes;
+using test::writeFile;
 
 namespace {
 const QByteArray archive(300000, 'a');
 const QByteArray whole = CannedHttpServer::okResponse("application/zip", archive);
 const QString noHttp = "Не найдена или неверно введена настройка для HTTP прокси-сервера. HTTP = ";
 const QString noSocks = "Не найдена или неверно введена настройка для SOCKS5 прокси-сервера. SOCKS5 = ";
+const QString relativePath = "update/userszip/123.zip";
 
-QByteArray bytesOf(const QString& path)
+QByteArray pattern(int size, char seed)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(seed + i % 251);
+    return bytes;
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
+struct Outcome
 {
-    QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(content) > 0;
+    bool ok;
+    QString reason;
+};
+
+Outcome fetch(const QString& path, ActionStop* stop = nullptr, std::function<void()> onProgress = {},
+              int stallSeconds = FileDownload::defaultStallSeconds)
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    FileDownload fileDownload;
+    fileDownload.setStallSeconds(stallSeconds);
+    fileDownload.setStop(stop);
+    if (onProgress)
+        QObject::connect(&fileDownload, &FileDownload::progress, onProgress);
+    const bool ok = fileDownload.run(manager, path);
+    return {ok, fileDownload.failureReason()};
+}
+
+// The Range header of every file request the stand-in received, "" for none.
+QStringList rangesAsked(const test::DevServiceProcess& service)
+{
+    QStringList ranges;
+    for (const QJsonValue& request : service.recorded()) {
+        if (request["method"].toString() == "GET")
+            ranges << request["headers"]["Range"].toString();
+    }
+    return ranges;
 }
 
 // "HTTP host:port", "SOCKS5 host:port" or "none"; a proxy never carries credentials.
@@ -52,7 +94,20 @@ QString described(const QNetworkProxy& proxy)
     return proxy.user().isEmpty() && proxy.password().isEmpty() && type != "none"
                ? type + proxy.hostName() + ":" + QString::number(proxy.port()) : type;
 }
+
+// response: empty when the stand-in answers; row: the first row's columns a,
+// b and c as text, "failed" when the query fails.
+struct Answer { QByteArray response; QString statement, row; };
+// own: "host:port", or empty for the browser's; proxy: as described().
+struct Decision { QString own; bool http; QString browserText, proxy, message; };
+// stored: use, browser's, HTTP, address, port as the page writes them;
+// environment: name=value; box: "title|text" of what the user is told.
+struct Stored { QVariantList stored; QByteArray environment; QString proxy, box; };
 } // namespace
+
+Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Decision)
+Q_DECLARE_METATYPE(Stored)
 
 class ServiceTest : public QObject
 {
@@ -69,10 +124,22 @@ class ServiceTest : public QObject
         peer.listen();
         setServiceBaseAddress(response.isEmpty() ? m_service.baseUrl() : peer.baseUrl());
         const int before = m_service.recorded().size();
-        QNetworkAccessManager manager;
-        manager.setProxy(QNetworkProxy::NoProxy);
-        const bool ok = FileDownload().run(manager, path);
+        const bool ok = fetch(path).ok;
         return {ok, response.isEmpty() ? m_service.recorded().size() - before : peer.requests().size()};
+    }
+
+    const QByteArray m_original = pattern(200000, 'a');
+
+    bool startService(test::DevServiceProcess& service, const QStringList& extra)
+    {
+        test::DevServiceProcess::Config config;
+        config.filesDir = m_files.filePath("files");
+        config.record = true;
+        config.extraArguments = extra;
+        if (!service.start(config))
+            return false;
+        setServiceBaseAddress(service.baseUrl());
+        return true;
     }
 
 private slots:
@@ -89,50 +156,50 @@ private slots:
         QVERIFY(m_service.start(config));
     }
 
-    void init() { QDir(downloadCacheFolder()).removeRecursively(); }
+    void init()
+    {
+        QDir(downloadCacheFolder()).removeRecursively();
+        QVERIFY(writeFile(m_files.filePath("files/" + relativePath), m_original));
+    }
 
     void answers_data()
     {
-        QTest::addColumn<QByteArray>("response"); // empty: the stand-in answers
-        QTest::addColumn<QString>("statement");
-        QTest::addColumn<QString>("row");         // the first row's columns a, b, c as text; "failed" when the query fails
+        QTest::addColumn<Answer>("a");
         const auto json = [](const QByteArray& body) { return CannedHttpServer::okResponse("application/json", body); };
-        QTest::newRow("stand-in: values as text") << QByteArray() << "select 5 as a, NULL as b, 'x\"\\' || char(10) as c" << "5||x\"\\\n";
-        QTest::newRow("stand-in: fixed date") << QByteArray() << "SELECT CURDATE() as a;" << "2024-04-08||";
-        QTest::newRow("stand-in: names in any letter case") << QByteArray() << "select `Серия` as a, 'ключИгранд' as b from `КЛЮЧИГРАНД`" << "12345 abc|ключИгранд|";
-        QTest::newRow("stand-in: failing statement") << QByteArray() << "select a from nope" << "failed";
-        QTest::newRow("text") << json("[{\"a\":\"ключ\"},{}]") << "" << "ключ||";
-        QTest::newRow("number and null read empty") << json("[{\"a\":5,\"b\":null,\"c\":\"x\"}]") << "" << "||x";
-        QTest::newRow("object, not array") << json("{\"a\":\"x\"}") << "" << "||";
-        QTest::newRow("html page with 200") << CannedHttpServer::okResponse("text/html", "<p>x</p>") << "" << "||";
-        QTest::newRow("status 500") << QByteArray("HTTP/1.1 500 Error\r\nContent-Length: 0\r\n\r\n") << "" << "failed";
+        QTest::newRow("stand-in: values as text") << Answer{QByteArray(), "select 5 as a, NULL as b, 'x\"\\' || char(10) as c", "5||x\"\\\n"};
+        QTest::newRow("stand-in: fixed date") << Answer{QByteArray(), "SELECT CURDATE() as a;", "2024-04-08||"};
+        QTest::newRow("stand-in: names in any letter case") << Answer{QByteArray(), "select `Серия` as a, 'ключИгранд' as b from `КЛЮЧИГРАНД`", "12345 abc|ключИгранд|"};
+        QTest::newRow("stand-in: failing statement") << Answer{QByteArray(), "select a from nope", "failed"};
+        QTest::newRow("text") << Answer{json("[{\"a\":\"ключ\"},{}]"), "", "ключ||"};
+        QTest::newRow("number and null read empty") << Answer{json("[{\"a\":5,\"b\":null,\"c\":\"x\"}]"), "", "||x"};
+        QTest::newRow("object, not array") << Answer{json("{\"a\":\"x\"}"), "", "||"};
+        QTest::newRow("html page with 200") << Answer{CannedHttpServer::okResponse("text/html", "<p>x</p>"), "", "||"};
+        QTest::newRow("status 500") << Answer{QByteArray("HTTP/1.1 500 Error\r\nContent-Length: 0\r\n\r\n"), "", "failed"};
         // Followed, it would come back to this peer a second time.
-        QTest::newRow("redirect not followed") << QByteArray("HTTP/1.1 302 Found\r\nLocation: /api/x\r\nContent-Length: 0\r\n\r\n") << "" << "||";
-        QTest::newRow("nobody listens") << QByteArray("-") << "" << "failed";
+        QTest::newRow("redirect not followed") << Answer{QByteArray("HTTP/1.1 302 Found\r\nLocation: /api/x\r\nContent-Length: 0\r\n\r\n"), "", "||"};
+        QTest::newRow("nobody listens") << Answer{QByteArray("-"), "", "failed"};
     }
 
     void answers()
     {
-        QFETCH(QByteArray, response);
-        QFETCH(QString, statement);
-        QFETCH(QString, row);
-        CannedHttpServer peer(response);
+        QFETCH(Answer, a);
+        CannedHttpServer peer(a.response);
         QVERIFY(peer.listen());
-        setServiceBaseAddress(response.isEmpty() ? m_service.baseUrl() : response == "-" ? QString("http://127.0.0.1:%1/").arg(test::unusedPort()) : peer.baseUrl());
+        setServiceBaseAddress(a.response.isEmpty() ? m_service.baseUrl() : a.response == "-" ? QString("http://127.0.0.1:1/") : peer.baseUrl());
         test::LogCapture log;
-        const auto answer = sendServiceQuery(this, statement.isEmpty() ? "select 1" : statement, "getLicNB: ");
+        const auto answer = sendServiceQuery(this, a.statement.isEmpty() ? "select 1" : a.statement, "getLicNB: ");
         const QJsonObject first = firstRow(answer.value_or(QJsonArray()));
         const QStringList columns{columnText(first, "a"), columnText(first, "b"), columnText(first, "c")};
-        QCOMPARE(answer ? columns.join('|') : QString("failed"), row);
+        QCOMPARE(answer ? columns.join('|') : QString("failed"), a.row);
         QCOMPARE(log.contains("Error", "getLicNB: "), !answer);
-        QCOMPARE(peer.requests().size(), response.size() > 1 ? 1 : 0);
-        if (!response.isEmpty())
+        QCOMPARE(peer.requests().size(), a.response.size() > 1 ? 1 : 0);
+        if (!a.response.isEmpty())
             return;
         // The bare statement in UTF-8 is the whole body, though it is declared JSON.
         const QJsonObject sent = m_service.recorded().last().toObject();
         QCOMPARE((QStringList{sent["method"].toString(), sent["path"].toString(), sent["headers"]["Content-Type"].toString(),
                               sent["headers"]["Accept"].toString(), QString::fromUtf8(QByteArray::fromBase64(sent["body"].toString().toLatin1()))}),
-                 (QStringList{"POST", "/api/", "application/json", "application/json", statement}));
+                 (QStringList{"POST", "/api/", "application/json", "application/json", a.statement}));
     }
 
     void standInRunsEveryClientStatement()
@@ -189,11 +256,148 @@ private slots:
         const bool ok = path == "update/a.zip" && response.isEmpty();
         QVERIFY(!ok || download(path, CannedHttpServer::okResponse("application/zip", "older")).first);
         QCOMPARE(download(path, response), qMakePair(ok, requests));
-        QCOMPARE(bytesOf(cached), ok ? archive : QByteArray());
+        QCOMPARE(fileBytes(cached), ok ? archive : QByteArray());
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/outside.zip"));
         // Folders of the cache are the user's alone.
         for (QString folder = QFileInfo(cached).path(); ok && folder != QDir::tempPath(); folder = QFileInfo(folder).path())
             QCOMPARE(int(QFileInfo(folder).permissions() & 0x0077), 0);
+    }
+
+    void cutTransferGoesOnFromWhereItStopped_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QByteArray>("onService");
+        QTest::addColumn<QString>("rangeAsked");
+        QTest::newRow("same version: only the rest") << "" << m_original << "bytes=100000-";
+        // The service then answers the whole new file with 200.
+        QTest::newRow("file changed on the service")
+            << "replace" << pattern(300000, 'q') << "bytes=100000-";
+        QTest::newRow("validator lost: the part is dropped") << "forget" << m_original << "";
+        QTest::newRow("stalled: kept, then only the rest") << "stall" << m_original << "bytes=100000-";
+    }
+
+    void cutTransferGoesOnFromWhereItStopped()
+    {
+        QFETCH(QString, between);
+        QFETCH(QByteArray, onService);
+        QFETCH(QString, rangeAsked);
+        const QString target = cachePathOf(relativePath);
+        {
+            test::DevServiceProcess cutting;
+            const bool stall = between == "stall";
+            QVERIFY(startService(cutting, {stall ? "--stall-after" : "--cut-after", "100000"}));
+            const Outcome cut = fetch(relativePath, nullptr, {}, stall ? 2 : FileDownload::defaultStallSeconds);
+            QVERIFY(!cut.ok && !cut.reason.isEmpty());
+            QCOMPARE(cut.reason.startsWith("Сервис не присылает данные 2 секунд"), stall);
+            QVERIFY(!QFileInfo::exists(target));
+            QCOMPARE(fileBytes(target + ".part"), m_original.left(100000));
+        }
+        if (between == "replace")
+            QVERIFY(writeFile(m_files.filePath("files/" + relativePath), onService));
+        if (between == "forget")
+            QVERIFY(QFile::remove(target + ".part.validator"));
+
+        test::DevServiceProcess whole;
+        QVERIFY(startService(whole, {}));
+        const Outcome resumed = fetch(relativePath);
+        QVERIFY2(resumed.ok, qPrintable(resumed.reason));
+        QCOMPARE(resumed.reason, QString());
+        QCOMPARE(fileBytes(target), onService);
+        QCOMPARE(rangesAsked(whole), QStringList{rangeAsked});
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{"123.zip"});
+    }
+
+    void volumeWithoutRoomIsRefusedBeforeWriting()
+    {
+        // A sparse file announces more than the test's volume holds.
+        const qint64 huge = 15LL << 40;
+        QFile sparse(m_files.filePath("files/" + relativePath));
+        if (!sparse.resize(huge) || QStorageInfo(QDir::tempPath()).bytesAvailable() >= huge)
+            QSKIP("this file system cannot hold a sparse file larger than its free space");
+        test::DevServiceProcess service;
+        QVERIFY(startService(service, {}));
+        test::LogCapture log;
+        const Outcome outcome = fetch(relativePath);
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.reason.startsWith("Недостаточно места на диске: нужно 15 ТБ, свободно "),
+                 qPrintable(outcome.reason));
+        QVERIFY(log.contains("Error", "Cannot write file: " + cachePathOf(relativePath)));
+        QCOMPARE(QDir(downloadCacheFolder() + "/update/userszip").entryList(QDir::Files),
+                 QStringList());
+    }
+
+    void stoppedTransferLeavesOnlyItsPart_data()
+    {
+        QTest::addColumn<bool>("byQuit");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Прервать") << false << ActionStop::byUserReason();
+        QTest::newRow("the client quits") << true << "Загрузка прервана до завершения";
+    }
+
+    void stoppedTransferLeavesOnlyItsPart()
+    {
+        QFETCH(bool, byQuit);
+        QFETCH(QString, reason);
+        QVERIFY(writeFile(m_files.filePath("files/" + relativePath), pattern(64 << 20, 'z')));
+        test::DevServiceProcess service;
+        QVERIFY(startService(service, {}));
+        ActionStop stop;
+        const Outcome outcome = fetch(relativePath, &stop, [&] {
+            if (byQuit)
+                QCoreApplication::exit(0);
+            else
+                stop.request(ActionStop::byUserReason());
+        });
+        // The quit ends every event loop; the next main loop starts afresh.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.reason, reason);
+        QVERIFY(!QFileInfo::exists(cachePathOf(relativePath)));
+        QVERIFY(QFileInfo(cachePathOf(relativePath) + ".part").size() < (64 << 20));
+    }
+
+    void onlyTrustedCertificateForThisHostIsAccepted_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("signed by the trusted authority") << "good" << true;
+        QTest::newRow("self-signed") << "selfsigned" << false;
+        QTest::newRow("expired") << "expired" << false;
+        QTest::newRow("another host's") << "otherhost" << false;
+    }
+
+    void onlyTrustedCertificateForThisHostIsAccepted()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(bool, accepted);
+        static QTemporaryDir authority;
+        if (!QFileInfo::exists(authority.filePath("ca.pem"))) {
+            QCOMPARE(QProcess::execute("sh", {qEnvironmentVariable("ZV_SOURCE_DIR") +
+                                                  "/tests/service/maketestauthority.sh",
+                                              authority.path()}),
+                     0);
+            QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+            trusting.setCaCertificates(QSslCertificate::fromPath(authority.filePath("ca.pem")));
+            QSslConfiguration::setDefaultConfiguration(trusting);
+        }
+        test::DevServiceProcess service;
+        QVERIFY(startService(service, {"--tls-cert", authority.filePath(certificate + ".pem"),
+                                       "--tls-key", authority.filePath(certificate + ".key")}));
+        QVERIFY(service.baseUrl().startsWith("https://127.0.0.1:"));
+        test::LogCapture log;
+        QObject owner;
+        const auto rows = sendServiceQuery(&owner, "SELECT CURDATE();", "tls: ");
+        const Outcome fetched = fetch(relativePath);
+        QCOMPARE(rows.has_value(), accepted);
+        QCOMPARE(fetched.ok, accepted);
+        // A refused certificate ends the connection before any request.
+        QCOMPARE(service.recorded().size(), accepted ? 2 : 0);
+        if (!accepted) {
+            QVERIFY(log.contains("Error", "tls: SSL handshake failed"));
+            QVERIFY(log.contains("Error", "downloadFile: certificate refused: "));
+            QCOMPARE(fetched.reason, "Сертификат сервиса не прошёл проверку, соединение не установлено");
+        }
     }
 
     // A file-size limit stands in for a full disk: writes past it fail.
@@ -233,110 +437,183 @@ private slots:
             QVERIFY(QFile::link(link == "update" ? elsewhere.path() : elsewhere.filePath("a.zip"), downloadCacheFolder() + "/" + link));
         QVERIFY(!isCachedFile(target));
         QVERIFY(!download("update/a.zip").first);
-        QCOMPARE(bytesOf(elsewhere.filePath("a.zip")), QByteArray("planted"));
+        QCOMPARE(fileBytes(elsewhere.filePath("a.zip")), QByteArray("planted"));
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"a.zip"});
-        QCOMPARE(bytesOf(target), QByteArray("planted"));
+        QCOMPARE(fileBytes(target), QByteArray("planted"));
     }
 
-    // The status cell of a running download.
-    void progressTexts_data()
-    {
-        QTest::addColumn<qint64>("received");
-        QTest::addColumn<qint64>("total");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("456 of 1000") << qint64(456) << qint64(1000) << "45.6%";
-        QTest::newRow("1 of 30000") << qint64(1) << qint64(30000) << "0.00%";
-        QTest::newRow("beyond 32 bits") << qint64(3000000000LL) << qint64(6000000000LL) << "50%";
-        QTest::newRow("unknown total") << qint64(300 * 1024 * 1024 + 100 * 1024) << qint64(-1) << "300,1 МБ";
-    }
-
+    // The status cell of a running download: a share of a known size, or
+    // what came so far.
     void progressTexts()
     {
-        QFETCH(qint64, received);
-        QFETCH(qint64, total);
-        QFETCH(QString, text);
-        QCOMPARE(progressText(received, total), text);
+        QCOMPARE(progressText(456, 1000), "45.6%");
+        QCOMPARE(progressText(1, 30000), "0.00%");
+        QCOMPARE(progressText(3000000000LL, 6000000000LL), "50%");
+        QCOMPARE(progressText(300 * 1024 * 1024 + 100 * 1024, -1), "300,1 МБ");
     }
 
     // The browser's text is either one host:port for every protocol or
     // "scheme=host:port" pieces joined by ";".
     void proxyDecision_data()
     {
-        QTest::addColumn<QString>("own"); // "host:port", or empty for the browser's
-        QTest::addColumn<bool>("http");
-        QTest::addColumn<QString>("browserText");
-        QTest::addColumn<QString>("proxy");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<Decision>("d");
         const QString list = "https=h2:8443;http=h1:8080;socks=s1:1080";
-        QTest::newRow("own, browser's unread") << "p.local:3128" << true << "h1:1" << "HTTP p.local:3128" << "";
-        QTest::newRow("one pair, HTTP") << "" << true << "h1:3128" << "HTTP h1:3128" << "";
-        QTest::newRow("one pair, SOCKS5") << "" << false << "h1:3128" << "HTTP :0" << noSocks;
-        QTest::newRow("list, HTTP") << "" << true << list << "HTTP h1:8080" << "";
-        QTest::newRow("list, SOCKS5") << "" << false << list << "SOCKS5 s1:1080" << "";
-        QTest::newRow("no http entry") << "" << true << "https=h2:8443;socks=s1:1080" << "HTTP :0" << noHttp;
-        QTest::newRow("socks alone, HTTP takes it whole") << "" << true << "socks=s1:1080" << "HTTP socks=s1:1080" << "";
-        QTest::newRow("entry without colon is named") << "" << true << "http=h1;socks=s1:1" << "HTTP :0" << noHttp + "h1";
-        QTest::newRow("port cut to 16 bits, last piece wins") << "" << true << "http=a:1;http=h1:70000" << "HTTP h1:4464" << "";
+        QTest::newRow("own, browser's unread") << Decision{"p.local:3128", true, "h1:1", "HTTP p.local:3128", ""};
+        QTest::newRow("one pair, HTTP") << Decision{"", true, "h1:3128", "HTTP h1:3128", ""};
+        QTest::newRow("one pair, SOCKS5") << Decision{"", false, "h1:3128", "HTTP :0", noSocks};
+        QTest::newRow("list, HTTP") << Decision{"", true, list, "HTTP h1:8080", ""};
+        QTest::newRow("list, SOCKS5") << Decision{"", false, list, "SOCKS5 s1:1080", ""};
+        QTest::newRow("no http entry") << Decision{"", true, "https=h2:8443;socks=s1:1080", "HTTP :0", noHttp};
+        QTest::newRow("socks alone, HTTP takes it whole") << Decision{"", true, "socks=s1:1080", "HTTP socks=s1:1080", ""};
+        QTest::newRow("entry without colon is named") << Decision{"", true, "http=h1;socks=s1:1", "HTTP :0", noHttp + "h1"};
+        QTest::newRow("port cut to 16 bits, last piece wins") << Decision{"", true, "http=a:1;http=h1:70000", "HTTP h1:4464", ""};
     }
 
     void proxyDecision()
     {
-        QFETCH(QString, own);
-        QFETCH(bool, http);
-        QFETCH(QString, browserText);
-        QFETCH(QString, proxy);
-        QFETCH(QString, message);
-        const ProxyChoice choice{true, own.isEmpty(), http, own.section(':', 0, 0), quint16(own.section(':', 1).toInt())};
+        QFETCH(Decision, d);
+        const ProxyChoice choice{true, d.own.isEmpty(), d.http, d.own.section(':', 0, 0), quint16(d.own.section(':', 1).toInt())};
         int reads = 0;
-        const ProxyDecision decision = decideProxy(choice, [&] { return ++reads, browserText; });
-        QCOMPARE(reads, own.isEmpty() ? 1 : 0);
-        QCOMPARE(described(decision.proxy), proxy);
-        QCOMPARE(decision.message, message);
-        QCOMPARE(decision.action == ProxyDecision::Action::Unconfigured, !message.isEmpty());
+        const ProxyDecision decision = decideProxy(choice, [&] { return ++reads, d.browserText; });
+        QCOMPARE(reads, d.own.isEmpty() ? 1 : 0);
+        QCOMPARE(described(decision.proxy), d.proxy);
+        QCOMPARE(decision.message, d.message);
+        QCOMPARE(decision.action == ProxyDecision::Action::Unconfigured, !d.message.isEmpty());
     }
 
     // From the stored settings and, for the browser's proxy on this platform,
     // the environment, to the manager and what the user is told.
     void proxyFromTheStore_data()
     {
-        QTest::addColumn<QVariantList>("stored"); // use, browser's, HTTP, address, port as the page writes it
-        QTest::addColumn<QByteArray>("environment"); // name=value
-        QTest::addColumn<QString>("proxy");
-        QTest::addColumn<QString>("box");
-        QTest::newRow("off") << QVariantList{false, false, true, "p.local", "3128"} << QByteArray("http_proxy=") << "none" << "";
-        QTest::newRow("own, port cut") << QVariantList{true, false, true, "p.local", "70000"} << QByteArray("http_proxy=h1:1") << "HTTP p.local:4464" << "";
-        QTest::newRow("own SOCKS5") << QVariantList{true, false, false, "s.local", "1080"} << QByteArray("http_proxy=") << "SOCKS5 s.local:1080" << "";
-        QTest::newRow("browser's") << QVariantList{true, true, true, "p.local", "1"} << QByteArray("http_proxy=http://u:p@h1:3128/") << "HTTP h1:3128" << "";
-        QTest::newRow("browser's SOCKS5") << QVariantList{true, true, false, "", "0"} << QByteArray("all_proxy=socks5://s1:1080") << "SOCKS5 s1:1080" << "";
-        QTest::newRow("browser's, no SOCKS5") << QVariantList{true, true, false, "", "0"} << QByteArray("http_proxy=http://h1:3128") << "HTTP :0" << "Отсутствует настройка|" + noSocks;
+        QTest::addColumn<Stored>("s");
+        QTest::newRow("off") << Stored{{false, false, true, "p.local", "3128"}, "http_proxy=", "none", ""};
+        QTest::newRow("own, port cut") << Stored{{true, false, true, "p.local", "70000"}, "http_proxy=h1:1", "HTTP p.local:4464", ""};
+        QTest::newRow("own SOCKS5") << Stored{{true, false, false, "s.local", "1080"}, "http_proxy=", "SOCKS5 s.local:1080", ""};
+        QTest::newRow("browser's") << Stored{{true, true, true, "p.local", "1"}, "http_proxy=http://u:p@h1:3128/", "HTTP h1:3128", ""};
+        QTest::newRow("browser's SOCKS5") << Stored{{true, true, false, "", "0"}, "all_proxy=socks5://s1:1080", "SOCKS5 s1:1080", ""};
+        QTest::newRow("browser's, no SOCKS5") << Stored{{true, true, false, "", "0"}, "http_proxy=http://h1:3128", "HTTP :0", "Отсутствует настройка|" + noSocks};
     }
 
     void proxyFromTheStore()
     {
-        QFETCH(QVariantList, stored);
-        QFETCH(QByteArray, environment);
-        QFETCH(QString, proxy);
-        QFETCH(QString, box);
+        QFETCH(Stored, s);
         QSettings settings;
         const QStringList names{keys::networkProxyUse, keys::networkProxyBrowser, keys::networkProxyHttp, keys::networkProxyAddress, keys::networkProxyPort};
         for (int i = 0; i < names.size(); ++i)
-            settings.setValue(names[i], stored[i]);
+            settings.setValue(names[i], s.stored[i]);
         settings.sync();
         qunsetenv("http_proxy");
         qunsetenv("all_proxy");
-        const int equals = environment.indexOf('=');
-        qputenv(environment.left(equals).constData(), environment.mid(equals + 1));
-        QString seen;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, [&] {
-            if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                seen = shown->windowTitle() + "|" + shown->text(), shown->accept();
-        });
-        closer.start(100);
+        const int equals = s.environment.indexOf('=');
+        qputenv(s.environment.left(equals).constData(), s.environment.mid(equals + 1));
+        MessageBoxCatcher boxes;
         QNetworkAccessManager manager;
         setNetworkProxy(manager, storedProxyChoice(), nullptr);
-        QCOMPARE(described(manager.proxy()), proxy);
-        QCOMPARE(seen, box);
+        QCOMPARE(described(manager.proxy()), s.proxy);
+        QCOMPARE(boxes.titles().join(' ') + (boxes.titles().isEmpty() ? "" : "|") + boxes.texts().join(' '), s.box);
+    }
+
+    // A service that takes the question and never answers fails each one
+    // after the silence limit; six at most are on their way at once.
+    void silentServiceFailsEachQueryAfterTheLimit_data()
+    {
+        QTest::addColumn<int>("queries");
+        QTest::addColumn<int>("onTheWayAtOnce");
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("ten, six at a time") << 10 << 6;
+    }
+
+    void silentServiceFailsEachQueryAfterTheLimit()
+    {
+        QFETCH(int, queries);
+        QFETCH(int, onTheWayAtOnce);
+        CannedHttpServer silent{QByteArray()};
+        QVERIFY(silent.listen());
+        setServiceBaseAddress(silent.baseUrl());
+        setServiceSilenceLimitMs(2000);
+        int onTheWay = -1;
+        QTimer::singleShot(1500, this, [&] { onTheWay = silent.requests().size(); });
+        test::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        const auto answers = sendServiceQueries(this, QVector<ServiceQuery>(queries, {statements::serverDate(), "getVar:"}));
+        setServiceSilenceLimitMs(30000);
+        QCOMPARE(onTheWay, onTheWayAtOnce);
+        QCOMPARE(int(std::count(answers.cbegin(), answers.cend(), std::nullopt)), queries);
+        QCOMPARE(log.lines().filter("Error: getVar:no answer for 2 s").size(), queries);
+        QVERIFY(clock.elapsed() >= 1800); // coarse timers may fire a little early
+    }
+
+    // Behind a proxy the customer must use, the catalogue is not empty, asked
+    // one query or several together.
+    void queriesGoThroughTheApplicationsProxy()
+    {
+        for (const bool together : {false, true}) {
+            CannedHttpServer proxy(CannedHttpServer::okResponse("application/json", "[{\"a\":\"via proxy\"}]"));
+            QVERIFY(proxy.listen());
+            QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", QUrl(proxy.baseUrl()).port()));
+            // Qt never sends a loopback address through a proxy.
+            setServiceBaseAddress("http://lk.zelvinora.test/");
+            const auto rows = together ? sendServiceQueries(this, {{statements::serverDate(), "x: "}}).first()
+                                       : sendServiceQuery(this, statements::serverDate(), "x: ");
+            QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+            QCOMPARE(columnText(firstRow(rows.value_or(QJsonArray())), "a"), "via proxy");
+            QVERIFY(proxy.requests().value(0).startsWith("POST http://lk.zelvinora.test/api/ "));
+        }
+    }
+
+    void nextCheckIsCountedFromTheLastBuild()
+    {
+        const QDateTime built(QDate(2026, 12, 7), QTime(9, 30), Qt::LocalTime);
+        QCOMPARE(nextUpdateCheck(built, 3, "h"), built.addSecs(3 * 3600));
+        QCOMPARE(nextUpdateCheck(built, 1, "d"), built.addDays(1));
+        QCOMPARE(nextUpdateCheck(built, 30, "d"), QDateTime(QDate(2027, 1, 6), QTime(9, 30)));
+        QCOMPARE(nextUpdateCheck(QDateTime(), 1, "d"), QDateTime());
+        // Zero, a negative number or a unit other than hours and days: never.
+        for (const auto& [number, unit] : QVector<QPair<int, QString>>{{0, "d"}, {-2, "h"}, {2, "w"}, {2, ""}})
+            QCOMPARE(nextUpdateCheck(built, number, unit), QDateTime());
+    }
+
+    void logKeepsAFewFilesOfItsSize_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QStringList>("files"); // newest first, lines by number
+        QTest::newRow("fits") << 3 << QStringList{"0 1 2"};
+        QTest::newRow("one more rotates") << 4 << QStringList{"3", "0 1 2"};
+        QTest::newRow("oldest dropped") << 13 << QStringList{"12", "9 10 11", "6 7 8"};
+    }
+
+    void logKeepsAFewFilesOfItsSize()
+    {
+        QFETCH(int, lines);
+        QFETCH(QStringList, files);
+        QTemporaryDir folder;
+        // Lines of 10 bytes with their line end; three fit into 30 bytes.
+        const SupportLog log(folder.path(), 30, 2);
+        const auto line = [](int number) { return QString("line %1").arg(number, 4, 10, QLatin1Char('0')); };
+        for (int i = 0; i < lines; ++i)
+            QVERIFY(log.append(line(i)));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), files.size());
+        for (int file = 0; file < files.size(); ++file) {
+            QByteArray expected;
+            for (const QString& number : files.at(file).split(' '))
+                expected += line(number.toInt()).toUtf8() + '\n';
+            QCOMPARE(fileBytes(folder.filePath("zelvinorapa.log" + (file ? "." + QString::number(file) : ""))), expected);
+        }
+    }
+
+    // Last: from here on the process logs into the support log.
+    void everyCategoryGoesIntoTheLogWithItsTimeAndNoCredentials()
+    {
+        installSupportLog();
+        ZV_ERROR() << "getLicNB: " << "http://ivan:s3cret@proxy.local:3128/x refused";
+        qCDebug(logInfo).noquote() << "dwnld proxy ivan:s3cret@proxy.local, socks5://ivan:@h";
+        const QList<QByteArray> written = fileBytes(QDir(supportLogFolder()).filePath("zelvinorapa.log")).split('\n');
+        QCOMPARE(written.size(), 3);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QVERIFY(written.at(0).startsWith(today.toUtf8()));
+        QVERIFY(written.at(0).endsWith(" Error: getLicNB: http://***:***@proxy.local:3128/x refused"));
+        QVERIFY(written.at(1).endsWith(" Info: dwnld proxy ***:***@proxy.local, socks5://***:***@h"));
     }
 };
 
