@@ -33,9 +33,6 @@ private:
     int m_keptOldFiles;
 };
 
-// The user's application data folder, where the client keeps its log.
-QString supportLogFolder();
-
 // user:password in a URL or a proxy address ("http://ivan:secret@proxy:3128",
 // "ivan:secret@proxy") becomes "***:***@", so no credential reaches the log.
 QString maskCredentials(const QString& text);
