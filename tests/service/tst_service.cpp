@@ -11,6 +11,7 @@
 // automatic check.
 #include "app/supportlog.h"
 #include "app/updatecheckschedule.h"
+#include "install/extraction.h"
 #include "service/actionstop.h"
 #include "service/downloadcache.h"
 #include "service/filedownload.h"
@@ -22,6 +23,7 @@
 #include "service/statements.h"
 #include "settings/settingkeys.h"
 #include "settings/settingsstore.h"
+#include "tests/support/archivebuilder.h"
 #include "tests/support/cannedhttpserver.h"
 #include "tests/support/devserviceprocess.h"
 #include "tests/support/logcapture.h"
@@ -620,6 +622,16 @@ private slots:
         QVERIFY(written.at(0).startsWith(today.toUtf8()));
         QVERIFY(written.at(0).endsWith(" Error: getLicNB: http://***:***@proxy.local:3128/x refused"));
         QVERIFY(written.at(1).endsWith(" Info: dwnld proxy ***:***@proxy.local, socks5://***:***@h"));
+        // Real 7-Zip checks and lists 3,000 files: one summary line, never the names.
+        test::ArchiveBuilder builder;
+        for (int i = 0; i < 3000; ++i)
+            builder.addFile(QString("nb/f%1.dbf").arg(i, 4, 10, QLatin1Char('0')));
+        QProcess sevenZip;
+        QVERIFY(builder.write(m_files.filePath("big.zip")) && testArchive(sevenZip, m_files.filePath("big.zip")) &&
+                listArchive(sevenZip, m_files.filePath("big.zip")));
+        const QByteArray log = fileBytes(QDir(supportLogFolder()).filePath("zelvinorapa.log"));
+        QVERIFY(log.size() < SupportLog::defaultMaxBytes && !QFileInfo::exists(supportLogFilePath() + ".1"));
+        QVERIFY2(log.contains("3001 entries, 3000 bytes unpacked, first \"nb\", last \"nb/f2999.dbf\"") && !log.contains("f1500"), log);
     }
 };
 
