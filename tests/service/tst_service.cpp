@@ -11,6 +11,7 @@
 // automatic check.
 #include "app/supportlog.h"
 #include "app/updatecheckschedule.h"
+#include "install/extraction.h"
 #include "service/actionstop.h"
 #include "service/downloadcache.h"
 #include "service/filedownload.h"
@@ -23,6 +24,7 @@
 #include "service/transfermeter.h"
 #include "settings/settingkeys.h"
 #include "settings/settingsstore.h"
+#include "tests/support/archivebuilder.h"
 #include "tests/support/cannedhttpserver.h"
 #include "tests/support/devserviceprocess.h"
 #include "tests/support/logcapture.h"
@@ -118,6 +120,7 @@ class ServiceTest : public QObject
     test::DevServiceProcess m_service;
     test::DevServiceProcess m_onMariaDb;
     QTemporaryDir m_files;
+    QString m_reason; // of the last download()
 
     // A GET of the path from the stand-in (response empty) or a peer giving this answer:
     // whether it succeeded, and how many requests were made.
@@ -125,10 +128,11 @@ class ServiceTest : public QObject
     {
         CannedHttpServer peer(response);
         peer.listen();
-        setServiceBaseAddress(response.isEmpty() ? m_service.baseUrl() : peer.baseUrl());
+        setServiceBaseAddress(response.isEmpty() ? m_service.baseUrl() : response == "-" ? "http://127.0.0.1:1/" : peer.baseUrl());
         const int before = m_service.recorded().size();
-        const bool ok = fetch(path).ok;
-        return {ok, response.isEmpty() ? m_service.recorded().size() - before : peer.requests().size()};
+        const Outcome outcome = fetch(path);
+        m_reason = outcome.reason;
+        return {outcome.ok, response.isEmpty() ? m_service.recorded().size() - before : peer.requests().size()};
     }
 
     const QByteArray m_original = pattern(200000, 'a');
@@ -268,21 +272,25 @@ private slots:
         QTest::addColumn<QByteArray>("response"); // empty: the stand-in serves its files
         QTest::addColumn<int>("requests");        // 0: refused before asking; a success only with a whole file
         QTest::addColumn<QByteArray>("part");     // kept from a broken transfer of version "v"; the whole file makes a success
-        QTest::newRow("whole file, older copy replaced") << "update/a.zip" << QByteArray() << 1 << QByteArray();
-        QTest::newRow("404") << "update/b.zip" << QByteArray() << 1 << QByteArray();
-        QTest::newRow("stand-in keeps to its folder") << "update/out.zip" << QByteArray() << 1 << QByteArray();
-        QTest::newRow("500") << "update/a.zip" << QByteArray("HTTP/1.1 500 Error\r\nContent-Length: 4\r\n\r\noops") << 1 << QByteArray();
-        QTest::newRow("redirect") << "update/a.zip" << QByteArray("HTTP/1.1 302 Found\r\nLocation: /b\r\nContent-Length: 1\r\n\r\nm") << 1 << QByteArray();
-        QTest::newRow("dropped connection") << "update/a.zip" << "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + archive.left(40000) << 1 << QByteArray();
-        QTest::newRow("climbs out") << "../outside.zip" << whole << 0 << QByteArray();
-        QTest::newRow("climbs out deeper") << "update/../../outside.zip" << whole << 0 << QByteArray();
-        QTest::newRow("only dots") << "update/.." << whole << 0 << QByteArray();
-        QTest::newRow("absolute") << QDir::tempPath() + "/outside.zip" << whole << 0 << QByteArray();
-        QTest::newRow("drive letter") << "C:/outside.zip" << whole << 0 << QByteArray();
-        QTest::newRow("empty") << "" << whole << 0 << QByteArray();
+        QTest::addColumn<QString>("reason");      // what the user is told, in part
+        const QString outside = "Недопустимый путь файла на сервисе: ";
+        const QByteArray none;
+        QTest::newRow("whole file, older copy replaced") << "update/a.zip" << QByteArray() << 1 << none << "";
+        QTest::newRow("404") << "update/b.zip" << QByteArray() << 1 << none << "Файл не найден на сервисе: update/b.zip";
+        QTest::newRow("stand-in keeps to its folder") << "update/out.zip" << QByteArray() << 1 << none << "Файл не найден на сервисе";
+        QTest::newRow("500") << "update/a.zip" << QByteArray("HTTP/1.1 500 Error\r\nContent-Length: 4\r\n\r\noops") << 1 << none << "Не удалось скачать файл. Сервер не смог ответить, попробуйте позже (Error transferring http://";
+        QTest::newRow("nobody listens") << "update/a.zip" << QByteArray("-") << 0 << none << "Нет связи с сервисом. Сервер отказал в соединении (Connection refused)";
+        QTest::newRow("redirect") << "update/a.zip" << QByteArray("HTTP/1.1 302 Found\r\nLocation: /b\r\nContent-Length: 1\r\n\r\nm") << 1 << none << "Сервис ответил кодом 302 вместо файла";
+        QTest::newRow("dropped connection") << "update/a.zip" << "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + archive.left(40000) << 1 << none << "Связь с сервисом прервалась, загрузка продолжится с места обрыва";
+        QTest::newRow("climbs out") << "../outside.zip" << whole << 0 << none << outside;
+        QTest::newRow("climbs out deeper") << "update/../../outside.zip" << whole << 0 << none << outside;
+        QTest::newRow("only dots") << "update/.." << whole << 0 << none << outside;
+        QTest::newRow("absolute") << QDir::tempPath() + "/outside.zip" << whole << 0 << none << outside;
+        QTest::newRow("drive letter") << "C:/outside.zip" << whole << 0 << none << outside;
+        QTest::newRow("empty") << "" << whole << 0 << none << outside;
         const QByteArray range = "HTTP/1.1 206 Partial Content\r\nETag: \"v\"\r\nContent-Range: bytes 100000-100999/300000\r\n";
-        QTest::newRow("206 short of the end") << "update/a.zip" << range + "Content-Length: 1000\r\n\r\n" + archive.left(1000) << 1 << archive.left(100000);
-        QTest::newRow("416 for a whole part") << "update/a.zip" << QByteArray("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */300000\r\nContent-Length: 0\r\n\r\n") << 1 << archive;
+        QTest::newRow("206 short of the end") << "update/a.zip" << range + "Content-Length: 1000\r\n\r\n" + archive.left(1000) << 1 << archive.left(100000) << "";
+        QTest::newRow("416 for a whole part") << "update/a.zip" << QByteArray("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */300000\r\nContent-Length: 0\r\n\r\n") << 1 << archive << "";
     }
 
     void download()
@@ -291,11 +299,13 @@ private slots:
         QFETCH(QByteArray, response);
         QFETCH(int, requests);
         QFETCH(QByteArray, part);
+        QFETCH(QString, reason);
         const QString cached = QDir::tempPath() + "/zelvinora/" + path;
         const bool ok = (path == "update/a.zip" && response.isEmpty()) || part == archive;
         QVERIFY(!ok || download(path, CannedHttpServer::okResponse("application/zip", "older")).first);
         QVERIFY(part.isEmpty() || (writeFile(cached + ".part", part) && writeFile(cached + ".part.validator", "\"v\"\n")));
         QCOMPARE(download(path, response), qMakePair(ok, requests));
+        QCOMPARE(m_reason.left(reason.size()), reason);
         QCOMPARE(fileBytes(cached), ok ? archive : QByteArray());
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/outside.zip"));
         // Folders of the cache are the user's alone.
@@ -675,6 +685,18 @@ private slots:
         QVERIFY(written.at(0).startsWith(today.toUtf8()));
         QVERIFY(written.at(0).endsWith(" Error: getLicNB: http://***:***@proxy.local:3128/x refused"));
         QVERIFY(written.at(1).endsWith(" Info: dwnld proxy ***:***@proxy.local, socks5://***:***@h"));
+        // Real 7-Zip checks and lists 3,000 files: one summary line, never the names.
+        test::ArchiveBuilder builder;
+        for (int i = 0; i < 3000; ++i)
+            builder.addFile(QString("nb/f%1.dbf").arg(i, 4, 10, QLatin1Char('0')));
+        QProcess sevenZip;
+        test::LogCapture debugOutput;
+        QVERIFY(builder.write(m_files.filePath("big.zip")) && testArchive(sevenZip, m_files.filePath("big.zip")) &&
+                listArchive(sevenZip, m_files.filePath("big.zip")));
+        const QByteArray log = fileBytes(QDir(supportLogFolder()).filePath("zelvinorapa.log"));
+        QVERIFY(log.size() < SupportLog::defaultMaxBytes && !QFileInfo::exists(supportLogFilePath() + ".1"));
+        QVERIFY2(log.contains("3001 entries, 3000 bytes unpacked, first \"nb\", last \"nb/f2999.dbf\"") && !log.contains("f1500"), log);
+        QVERIFY(debugOutput.contains("default", "Path = nb/f1500.dbf"));
     }
 };
 
